@@ -1,0 +1,275 @@
+// Writes the seed corpus of every fuzz target: valid inputs, taken from what the tests
+// check against hand-written vectors (the simulated recorder's profiles, its replies and
+// its record encoders) and from the sample firmware images. Every seed is run through
+// its target's entry before it is written, and one the entry does not accept is left
+// out and reported, so the corpus only holds inputs that go the whole way.
+//
+//   kestrel_fuzz_seeds <fuzz/corpus folder>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+#include "FuzzCases.h"
+#include "FuzzTargets.h"
+#include "modbus/ModbusChecksum.h"
+#include "platform/ProgramResources.h"
+#include "platform/Registry.h"
+#include "recorder/access/RegCommands.h"
+#include "recsim/Device.h"
+#include "recsim/Profile.h"
+#include "recsim/RecorderHandlers.h"
+#include "recsim/Wire.h"
+
+namespace {
+
+using namespace fuzzing;
+namespace fs = std::filesystem;
+
+int written = 0, dropped = 0;
+std::map<std::string, std::vector<std::vector<std::uint8_t>>> seen;  // by target
+
+void Write(const fs::path& corpus, std::string_view target, const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+  const Target* t = FindTarget(target);
+  if (!t || !t->entry(bytes)) {
+    std::fprintf(stderr, "dropped %.*s/%s: not accepted\n", static_cast<int>(target.size()), target.data(), name.c_str());
+    ++dropped;
+    return;
+  }
+  auto& same = seen[std::string(target)];
+  if (std::find(same.begin(), same.end(), bytes) != same.end()) return;  // profiles that differ elsewhere
+  same.push_back(bytes);
+  fs::path folder = corpus / std::string(target);
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ++written;
+}
+
+std::vector<std::uint8_t> Text(std::string_view text) { return {text.begin(), text.end()}; }
+
+// The simulated recorder's answer to a request: the reply PDU (function and data).
+class Simulator {
+public:
+  explicit Simulator(std::string_view profile) : handlers_(recsim::DefaultHandlers())
+  {
+    recsim::LoadProfile(device_, profile);
+    device_.recordFiles[1] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80};
+    std::vector<std::uint8_t> payload(40);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+    auto& recorder = recsim::Recorder(device_);
+    recorder.blobs[Registrator::kFunctionReadMSConfig] = recsim::MakeBlob(1, payload);
+    recorder.blobs[Registrator::kFunctionReadAMXConfig] = recsim::MakeBlob(1, payload);
+  }
+
+  recsim::Device& Device() { return device_; }
+
+  // Empty when the simulator stays silent.
+  std::vector<std::uint8_t> Answer(std::uint8_t unit, const ModbusMaster::TBaseModbusMessage& message)
+  {
+    const auto& request = message.Request;
+    recsim::Request r;
+    r.link = recsim::Link::Rtu;
+    r.unit = unit;
+    r.function = request.Function();
+    r.data.assign(request.Data(), request.Data() + request.DataLength());
+    const recsim::Handler* handler = handlers_.Find(r.function);
+    if (!handler) return {};
+    recsim::Response response = (*handler)(device_, r);
+    switch (response.kind) {
+    case recsim::Response::Kind::Reply: {
+      std::vector<std::uint8_t> pdu{r.function};
+      pdu.insert(pdu.end(), response.data.begin(), response.data.end());
+      return pdu;
+    }
+    case recsim::Response::Kind::Exception: return {static_cast<std::uint8_t>(r.function | 0x80), response.exceptionCode};
+    case recsim::Response::Kind::Silence: break;
+    }
+    return {};
+  }
+
+private:
+  recsim::HandlerTable handlers_;
+  recsim::Device device_;
+};
+
+struct CommandSeed {
+  const char* name;
+  CommandClass command;
+  CommandParams params;
+};
+
+// Requests the simulated recorder answers with a normal reply.
+constexpr CommandSeed kCommandSeeds[] = {
+    {"read-records", CommandClass::ReadRecords, {0, 0, 0, 1}},       // information records 0 and 1
+    {"record-file", CommandClass::RecordFile, {1, 0, 0, 8}},         // file 1, block 0, 8 bytes
+    {"upgrade-chunk", CommandClass::UpgradeChunk, {0, 0, 0, 16}},    // 16 bytes at offset 0
+    {"upgrade-start", CommandClass::UpgradeStart, {16, 0, 0, 0}},
+    {"input-registers", CommandClass::InputRegisters, {75, 0, 2, 0}},
+    {"device-id", CommandClass::DeviceId, {0, 0, 0, 0}},
+    {"config-record", CommandClass::ConfigRecord, {0, 0, 0, 0}},
+    {"info-record", CommandClass::InfoRecord, {1, 0, 0, 0}},
+    {"general-info", CommandClass::InfoRecord, {0, 1, 0, 0}},
+    {"ms-blob", CommandClass::MSBlobChunk, {0, 0, 0, 0}},
+    {"amx-blob", CommandClass::AMXBlobChunk, {1, 0, 0, 0}},
+};
+
+void WriteReplySeeds(const fs::path& corpus)
+{
+  constexpr std::uint8_t kUnit = 1;
+  Simulator simulator("pelkar-2.1.150");
+  // The configuration record 0 read needs a record to answer.
+  simulator.Device().records.Set(Registrator::kFunctionReadConfig, 0, {1, 2, 3, 4});
+  for (const CommandSeed& seed : kCommandSeeds) {
+    auto command = MakeFuzzCommand(static_cast<std::uint8_t>(seed.command), seed.params);
+    // Function 0x69 reads record files only while the device holds no scheme blob.
+    auto& blobs = recsim::Recorder(simulator.Device()).blobs;
+    auto scheme = blobs.extract(Registrator::kFunctionReadMSConfig);
+    if (seed.command != CommandClass::RecordFile && scheme) blobs.insert(std::move(scheme));
+    std::vector<std::uint8_t> pdu = simulator.Answer(kUnit, command->Message());
+    if (seed.command == CommandClass::RecordFile && scheme) blobs.insert(std::move(scheme));
+    if (pdu.empty()) {
+      std::fprintf(stderr, "dropped %s: the simulator has no answer\n", seed.name);
+      ++dropped;
+      continue;
+    }
+    RtuReplyCase rtu;
+    rtu.flags = static_cast<std::uint8_t>((kUnit - 1) << 2);
+    rtu.command = static_cast<std::uint8_t>(seed.command);
+    rtu.params = seed.params;
+    std::vector<std::uint8_t> frame{kUnit};
+    frame.insert(frame.end(), pdu.begin(), pdu.end());
+    std::uint16_t crc = ModbusMaster::ModbusCRC16(frame.data(), frame.size());
+    frame.push_back(static_cast<std::uint8_t>(crc));
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    rtu.frames.push_back({0, frame});
+    Write(corpus, "reply_rtu", seed.name, rtu.Encode());
+
+    for (bool udp : {false, true}) {
+      MbapReplyCase mbap;
+      mbap.flags = static_cast<std::uint8_t>(kUnit << 4 | (udp ? MbapReplyCase::kUdp : 0));
+      mbap.command = rtu.command;
+      mbap.params = seed.params;
+      // A new transport's first transaction is number 0.
+      std::size_t length = pdu.size() + 1;
+      mbap.reply = {0, 0, 0, 0, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), kUnit};
+      mbap.reply.insert(mbap.reply.end(), pdu.begin(), pdu.end());
+      Write(corpus, "reply_mbap", std::string(seed.name) + (udp ? "-udp" : "-tcp"), mbap.Encode());
+    }
+  }
+}
+
+void WriteDeviceSeeds(const fs::path& corpus)
+{
+  for (const auto& description : recsim::StandardProfiles()) {
+    std::string name(description.Name);
+    Simulator simulator(name);
+    DeviceReadsCase c;
+    c.replies.push_back(simulator.Answer(1, ModbusMaster::TModbusCommand43ReadDeviceID()));
+    c.replies.push_back(simulator.Answer(1, Registrator::TModbusReadDeviceInfo()));
+    c.replies.push_back(simulator.Answer(1, Registrator::TModbusReadGeneralInfo()));
+    Write(corpus, "device_reads", name, c.Encode());
+
+    recsim::DeviceProfile profile = recsim::StandardProfile(name);
+    InfoRecordsCase info;
+    info.band = 0xFF;
+    info.version = profile.SwVersion;
+    info.device = recsim::EncodeDeviceInfoRecord(profile);
+    info.general = recsim::EncodeGeneralInfoRecord(profile);
+    if (!FuzzInfoRecords(info.Encode())) {
+      Write(corpus, "info_records", name, info.Encode());  // reports the drop
+      continue;
+    }
+    // Two channel records of each kind, each kept when the records still go through.
+    using Encoder = std::vector<std::uint8_t> (*)(const recsim::DeviceProfile&, std::size_t);
+    const std::pair<InfoRecordsCase::Kind, Encoder> kinds[] = {
+        {InfoRecordsCase::SignalSupport, recsim::EncodeSignalSupportRecord},
+        {InfoRecordsCase::AIChannel, recsim::EncodeAIChannelRecord},
+        {InfoRecordsCase::DIChannel, recsim::EncodeDIChannelRecord},
+        {InfoRecordsCase::DOChannel, recsim::EncodeRelayRecord}};
+    for (const auto& [kind, encode] : kinds) {
+      for (std::uint8_t index = 0; index < 2; ++index) {
+        InfoRecordsCase more = info;
+        try {
+          more.channels.push_back({kind, index, encode(profile, index)});
+        } catch (const std::exception&) {
+          continue;  // the profile has no such channel
+        }
+        if (FuzzInfoRecords(more.Encode())) info = more;
+      }
+    }
+    Write(corpus, "info_records", name, info.Encode());
+  }
+}
+
+void WriteImageSeeds(const fs::path& corpus)
+{
+  const ResourceTable& resources = ProgramResources();
+  std::vector<std::string> names = resources.Names("FW");
+  ImageStoreCase all;
+  for (std::size_t i = 0; i < names.size() && i < 3; ++i) {
+    auto bytes = resources.Get("FW", names[i]).bytes;
+    ImageStoreCase one;
+    one.images.push_back({0, {bytes.begin(), bytes.end()}});
+    Write(corpus, "image_store", "image-" + std::to_string(i), one.Encode());
+    all.images.push_back(one.images.front());
+  }
+  Write(corpus, "image_store", "three-images", all.Encode());
+}
+
+void WriteSettingsSeeds(const fs::path& corpus)
+{
+  fs::path folder = fs::temp_directory_path() / ("kestrel-fuzz-seeds-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  Registry registry(folder.string());
+  const std::string key = "\\SOFTWARE\\Nordwick\\Mirel\\1.0";
+  TRegIniFile connection(key, RegistryAccess::Write, registry);
+  connection.WriteString("Connection", "Url", "mbtcp://10.0.0.5:502");
+  connection.WriteString("Connection", "Port", "/dev/ttyUSB0");
+  connection.WriteInteger("Connection", "BaudRate", 115200);
+  connection.WriteInteger("Connection", "Timeout", 3);
+  TRegistryIniFile dialogs(key, RegistryAccess::Write, registry);
+  dialogs.WriteInteger("ScanEthDialog\\Screen1920x1080", "Left", 120);
+  dialogs.WriteInteger("ScanEthDialog\\Screen1920x1080", "Top", -8);
+  dialogs.WriteBool("ScanComDialog", "AllBauds", true);
+  dialogs.WriteString("ScanComDialog", "Порт", "Настройка \"ttyS0\"\n\t\x01");
+  std::ifstream file(registry.StorePath(), std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Write(corpus, "settings_store", "dialogs", bytes);
+  Write(corpus, "settings_store", "hand-written",
+        Text("; comment\r\n[SOFTWARE\\Nordwick]\r\n\"A\"=dword:0000002a\r\n[SOFTWARE\\Nordwick\\Mirel\\1.0\\Пусто]\n"));
+  fs::remove_all(folder);
+}
+
+void WriteTextSeeds(const fs::path& corpus)
+{
+  const char* urls[] = {"10.0.0.5", "mbtcp://host:502", "mbudp://127.0.0.1:1502",
+                        "mbtcp://user:pass@192.168.0.10:502/a?b", "mbtcp://[fe80::1]:502/"};
+  for (std::size_t i = 0; i < std::size(urls); ++i) Write(corpus, "url", "url-" + std::to_string(i), Text(urls[i]));
+  const char* versions[] = {"v2.1.160", "v1.10.20", "v2.2.3", "v 2.0.16 build 7"};
+  for (std::size_t i = 0; i < std::size(versions); ++i)
+    Write(corpus, "version_text", "version-" + std::to_string(i), Text(versions[i]));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kestrel_fuzz_seeds <fuzz/corpus folder>\n");
+    return 2;
+  }
+  fs::path corpus = argv[1];
+  WriteReplySeeds(corpus);
+  WriteDeviceSeeds(corpus);
+  WriteImageSeeds(corpus);
+  WriteSettingsSeeds(corpus);
+  WriteTextSeeds(corpus);
+  std::printf("%d seeds written, %d dropped\n", written, dropped);
+  return 0;
+}
